@@ -42,6 +42,26 @@ bool CanConnect(int port) {
   return ok;
 }
 
+// A certificate and its key, made for these tests alone and valid for a
+// century, for the server's TLS listener.
+constexpr char kTlsPem[] = R"(-----BEGIN CERTIFICATE-----
+MIIBfjCCASWgAwIBAgIUQ6Kl62FDEdmE/RzTTOVN7oX2P6owCgYIKoZIzj0EAwIw
+FDESMBAGA1UEAwwJMTI3LjAuMC4xMCAXDTI2MTIwOTIwNTEzMloYDzIxMjYxMTE1
+MjA1MTMyWjAUMRIwEAYDVQQDDAkxMjcuMC4wLjEwWTATBgcqhkjOPQIBBggqhkjO
+PQMBBwNCAAQCcoWzXeLt/7bfUXoDf1ZzBKCzcOTzfsKLvJy/qeWszeH0wDh9Hceo
+FWCeUoiJSNxYZIVWkpScQ2cZ1FkQ6PbGo1MwUTAdBgNVHQ4EFgQUg6k3XdcIbf79
+Y51rsr+g+utF49QwHwYDVR0jBBgwFoAUg6k3XdcIbf79Y51rsr+g+utF49QwDwYD
+VR0TAQH/BAUwAwEB/zAKBggqhkjOPQQDAgNHADBEAiBfwTrPSIXcRi1ZJhHZuFdC
+b4Lmzn59SqTUuVDCy5IfpgIgVoxvI2tYnjHvv+XxHxnsz1CMwDHnvjHt/qgPTxcM
+2MQ=
+-----END CERTIFICATE-----
+-----BEGIN PRIVATE KEY-----
+MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQg0bWuc8C+jWAGWlHk
+3ijiDzK0e8iuS+v3KRNijzf4TxKhRANCAAQCcoWzXeLt/7bfUXoDf1ZzBKCzcOTz
+fsKLvJy/qeWszeH0wDh9HceoFWCeUoiJSNxYZIVWkpScQ2cZ1FkQ6PbG
+-----END PRIVATE KEY-----
+)";
+
 }  // namespace
 
 int ZTestServer::FreePort() {
@@ -58,18 +78,21 @@ int ZTestServer::FreePort() {
   return ntohs(a.sin_port);
 }
 
-ZTestServer::ZTestServer() {
+ZTestServer::ZTestServer(bool Tls) {
   char tmpl[] = "/tmp/ztest.XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   FDir = tmpl;
   FLogPath = FDir + "/ztest.log";
   // The port is free when chosen but another process may take it before the
   // server binds it: then the server exits at once and we try another.
+  if (Tls) std::ofstream(FDir + "/tls.pem") << kTlsPem;
   for (int attempt = 0; attempt < 5; ++attempt) {
     const int port = FreePort();
-    if (!Spawn(port)) break;
-    if (WaitListening(port)) {
+    const int tlsPort = Tls ? FreePort() : 0;
+    if (!Spawn(port, tlsPort)) break;
+    if (WaitListening(port) && (!Tls || WaitListening(tlsPort))) {
       FPort = port;
+      FTlsPort = tlsPort;
       return;
     }
     Stop();
@@ -82,13 +105,16 @@ ZTestServer::~ZTestServer() {
   Stop();
   if (!FDir.empty()) {
     unlink(FLogPath.c_str());
+    unlink((FDir + "/tls.pem").c_str());
     rmdir(FDir.c_str());
   }
 }
 
-bool ZTestServer::Spawn(int port) {
-  const std::string listen = "tcp:" + std::string(Host()) + ":" + std::to_string(port);
+bool ZTestServer::Spawn(int Port, int TlsPort) {
+  const std::string listen = "tcp:" + std::string(Host()) + ":" + std::to_string(Port);
   std::vector<std::string> args = {"yaz-ztest", "-T", "-l", FLogPath, listen};
+  if (TlsPort > 0)
+    args.insert(args.end(), {"-C", FDir + "/tls.pem", "ssl:" + std::string(Host()) + ":" + std::to_string(TlsPort)});
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -118,7 +144,7 @@ bool ZTestServer::Spawn(int port) {
   return rc == 0;
 }
 
-bool ZTestServer::WaitListening(int port) {
+bool ZTestServer::WaitListening(int Port) {
   const auto deadline = Clock::now() + std::chrono::seconds(10);
   while (Clock::now() < deadline) {
     int status = 0;
@@ -126,7 +152,7 @@ bool ZTestServer::WaitListening(int port) {
       FPid = -1;  // exited: most likely the port was taken
       return false;
     }
-    if (CanConnect(port)) return true;
+    if (CanConnect(Port)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return false;
